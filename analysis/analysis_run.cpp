@@ -110,7 +110,7 @@ void AnalyzeMods(const AppState& state, const BoardLayout& layout, Recordset& mo
     ModReader reader(mods);
     mods.MoveFirst();
     for (int i = 0; i < count && !mods.EOF(); ++i, mods.MoveNext()) {
-        ModRecord mod = reader.Record();
+        ModRecord mod = ModRecordOf(reader.Entry());
         const ModTarget& target = reader.Target(layout);
         const QString shownFolder = state.SourceDir + u'/' + target.directory;
         if (!target.insideRoot) {

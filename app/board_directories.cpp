@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 
+#include <limits>
+
 namespace zp {
 
 namespace {
@@ -49,11 +51,9 @@ QStringList LocationNames(int hackType)
     return {};
 }
 
-int LocationIndex(const QVariant& stored)
+int LocationIndex(const OptNumber& stored)
 {
-    bool isNumber = false;
-    const int index = stored.toInt(&isNumber);
-    return stored.isNull() || !isNumber ? -1 : index;
+    return stored && *stored >= 0 && *stored <= std::numeric_limits<int>::max() ? int(*stored) : -1;
 }
 
 BoardLayout LayoutOf(const AppState& state, int hackType)

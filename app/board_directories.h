@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/hack_rows.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,10 +14,10 @@ struct AppState;
 // The location names of each board type, in index order (the editors' location lists).
 QStringList LocationNames(int hackType);
 
-// The location index stored in PrimaryDir or Location. A Null (or non-numeric) value reads as -1, a
-// location outside every list, so that it means the same to the installation, the analysis and
-// the text export.
-int LocationIndex(const QVariant& stored);
+// The location index stored in PrimaryDir or Location. Null (as which a non-numeric value reads)
+// and numbers past 32 bits read as -1, a location outside every list, so that it means the same to
+// the installation, the analysis and the text export.
+int LocationIndex(const OptNumber& stored);
 
 // The folders of one board type's locations, in index order, as the configuration names them. A
 // job builds its hack's own; the windows work with the hack list's (CurrentLayout).

@@ -115,8 +115,10 @@ Split MeasureSplit(Board& board)
     std::map<QString, std::vector<ModRecord>> byFile;
     split.database += Seconds([&] {
         mods.ReOpen(sql::SelectHackDataOf + QString::number(state.CurrentHackNum) + sql::OrderByFileNameModOrder);
-        for (mods.MoveFirst(); !mods.EOF(); mods.MoveNext())
-            byFile[ModTargetFrom(CurrentLayout(state), mods).relativePath].push_back(ModRecordFrom(mods));
+        for (mods.MoveFirst(); !mods.EOF(); mods.MoveNext()) {
+            const ModEntry mod = ReadModEntry(mods);
+            byFile[ModTargetOf(CurrentLayout(state), mod).relativePath].push_back(ModRecordOf(mod));
+        }
     });
     const QString work = board.Home() + "/split-work";
     const QString output = board.Home() + "/split-out";

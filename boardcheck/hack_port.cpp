@@ -6,11 +6,11 @@
 #include "boardcheck/port_files.h"
 #include "boardcheck/port_proof.h"
 #include "core/catalogue_operations.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 #include "engine/mod_target.h"
 #include "install/trial_installation.h"
-#include "interchange/hack_fields.h"
 #include "interchange/hack_import.h"
 
 #include <QScopeGuard>

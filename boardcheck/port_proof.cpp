@@ -5,9 +5,9 @@
 #include "core/board_text.h"
 #include "core/catalogue_operations.h"
 #include "database/database.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "install/trial_installation.h"
-#include "interchange/hack_fields.h"
 #include "interchange/hack_import.h"
 #include "interchange/hack_unpack.h"
 

@@ -128,27 +128,26 @@ void frmEditHack::CreateNewHack()
 
 void frmEditHack::LoadHackFields()
 {
-    const Recordset& hack = HackRow();
+    const HackInfoFields info = ReadHackInfoFields(HackRow());
     // A Null type opens as UBB; a type the list does not have shows no selection and is kept.
-    const QVariant type = hack.Value("HackType");
-    if (type.isNull())
+    if (!info.HackType)
         ShowHackType(0, 0);
     else
-        ShowHackType(ListIndexOf(type, cmbHackType->count()), qint16(type.toInt()));
+        ShowHackType(ListIndexOf(info.HackType, cmbHackType->count()), qint16(*info.HackType));
     for (const auto& [box, field] : HackInfoBoxes())
-        box->setText(hack.Text(field));
-    txtHackComm->setPlainText(hack.Text("Comments"));
+        box->setText((info.*field).value_or(QString()));
+    txtHackComm->setPlainText(info.Comments.value_or(QString()));
     ShowTextStarts();
-    hackName_ = hack.Text("Name");
+    hackName_ = info.Name.value_or(QString());
     MarkHackInfoSaved();
     LoadMessageFields();
 }
 
 void frmEditHack::LoadMessageFields()
 {
-    const Recordset& hack = HackRow();
-    txtPreMess->setPlainText(hack.Text("PreInstallCom"));
-    txtPostMess->setPlainText(hack.Text("PostInstallCom"));
+    const HackInfoFields info = ReadHackInfoFields(HackRow());
+    txtPreMess->setPlainText(info.PreInstallCom.value_or(QString()));
+    txtPostMess->setPlainText(info.PostInstallCom.value_or(QString()));
     savedMessages_ = MessageValues();
 }
 
@@ -167,34 +166,39 @@ void frmEditHack::SaveHackInfo()
     MarkHackInfoSaved();
 }
 
+// The "Hack Info" tab into the row; the messages stay as stored (they are saved on their own tab).
 void frmEditHack::WriteHackInfo(Recordset& hack)
 {
+    HackInfoFields info = ReadHackInfoFields(hack);
     if (cmbHackType->currentIndex() >= 0)
-        hack.SetValue("HackType", cmbHackType->currentIndex());
+        info.HackType = cmbHackType->currentIndex();
     for (const auto& [box, field] : HackInfoBoxes())
-        hack.SetValue(field, NullIfEmpty(box->text()));
-    hack.SetValue("Comments", NullIfEmpty(BoxText(txtHackComm)));
+        info.*field = NullIfEmptyText(box->text());
+    info.Comments = NullIfEmptyText(BoxText(txtHackComm));
+    WriteHackInfoFields(hack, info);
     hack.SetValue("LastMod", TimeStamp());
 }
 
 void frmEditHack::SaveMessages()
 {
     Recordset& hack = HackRow();
-    hack.SetValue("PreInstallCom", NullIfEmpty(BoxText(txtPreMess)));
-    hack.SetValue("PostInstallCom", NullIfEmpty(BoxText(txtPostMess)));
+    HackInfoFields info = ReadHackInfoFields(hack);
+    info.PreInstallCom = NullIfEmptyText(BoxText(txtPreMess));
+    info.PostInstallCom = NullIfEmptyText(BoxText(txtPostMess));
+    WriteHackInfoFields(hack, info);
     hack.Update();
     savedMessages_ = MessageValues();
 }
 
-QList<std::pair<QLineEdit*, QString>> frmEditHack::HackInfoBoxes() const
+QList<std::pair<QLineEdit*, OptText HackInfoFields::*>> frmEditHack::HackInfoBoxes() const
 {
-    return {{txtHackName, "Name"},
-            {txtAuthName, "AuthName"},
-            {txtAuthEmail, "AuthEmail"},
-            {txtHackVersion, "Version"},
-            {txtHomePage, "HomePage"},
-            {txtUpdateURL, "UpdateURL"},
-            {txtCopyright, "Copyright"}};
+    return {{txtHackName, &HackInfoFields::Name},
+            {txtAuthName, &HackInfoFields::AuthName},
+            {txtAuthEmail, &HackInfoFields::AuthEmail},
+            {txtHackVersion, &HackInfoFields::Version},
+            {txtHomePage, &HackInfoFields::HomePage},
+            {txtUpdateURL, &HackInfoFields::UpdateURL},
+            {txtCopyright, &HackInfoFields::Copyright}};
 }
 
 void frmEditHack::ShowHackType(int index, qint16 type)

@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "catalogue/frm_hack_comm.h"
+#include "database/hack_rows.h"
 
 #include <QList>
 #include <QPointer>
@@ -165,7 +166,7 @@ private:
     void WriteHackInfo(Recordset& hack);
     void SaveMessages();
     // The one-line boxes of "Hack Info" with their HackInfo fields.
-    QList<std::pair<QLineEdit*, QString>> HackInfoBoxes() const;
+    QList<std::pair<QLineEdit*, OptText HackInfoFields::*>> HackInfoBoxes() const;
     // Selects entry `index` of the type list (-1: none) and makes `type` the current board type.
     void ShowHackType(int index, qint16 type);
     void HackTypeChanged();
@@ -241,10 +242,10 @@ private:
 
     // The stored values of the shown mod, written back when their list shows no selection (a value
     // outside the list, or Null), so that a save never turns them into another value.
-    QVariant keptInst_;
-    QVariant keptOrder_;
-    QVariant keptDir_;
-    QVariant keptAction_;
+    OptNumber keptInst_;
+    OptNumber keptOrder_;
+    OptNumber keptDir_;
+    OptNumber keptAction_;
 
     int hackNum_ = 0; // the hack this editor shows
     qint16 hackType_ = 0; // its board type as the type list shows it

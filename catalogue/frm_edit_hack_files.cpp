@@ -27,7 +27,7 @@ void frmEditHack::FillSupportFileList()
     if (files.RecordCount() == 0)
         return;
     for (files.MoveFirst(); !files.EOF(); files.MoveNext())
-        lstSupFiles->addItem(files.Text("FileName"));
+        lstSupFiles->addItem(ReadSupportFileEntry(files).FileName);
     lstSupFiles->setCurrentRow(0);
     SelectSupportFile();
 }
@@ -43,10 +43,10 @@ void frmEditHack::SelectSupportFile()
     if (lstSupFiles->currentRow() < 0)
         return;
     txtSupDir->clear();
-    const Recordset& files = FileRows();
+    const SupportFileEntry file = ReadSupportFileEntry(FileRows());
     // A location that is Null or not in the list shows no selection; Save then keeps it.
-    cmbFileLoc->setCurrentIndex(ListIndexOf(files.Value("Location"), cmbFileLoc->count()));
-    txtSupDir->setText(files.Text("CustomDir"));
+    cmbFileLoc->setCurrentIndex(ListIndexOf(file.Location, cmbFileLoc->count()));
+    txtSupDir->setText(file.CustomDir.value_or(QString()));
     ShowTextStarts();
     MarkSupportFileSaved();
 }
@@ -56,10 +56,12 @@ void frmEditHack::SaveSupportFile()
     if (lstSupFiles->currentRow() < 0)
         return;
     Recordset& files = FileRows();
-    files.SetValue("FileName", lstSupFiles->currentItem()->text());
+    SupportFileEntry file = ReadSupportFileEntry(files);
+    file.FileName = lstSupFiles->currentItem()->text();
     if (cmbFileLoc->currentIndex() >= 0)
-        files.SetValue("Location", cmbFileLoc->currentIndex());
-    files.SetValue("CustomDir", NullIfEmpty(txtSupDir->text()));
+        file.Location = cmbFileLoc->currentIndex();
+    file.CustomDir = NullIfEmptyText(txtSupDir->text());
+    WriteSupportFileEntry(files, file);
     files.Update();
     MarkSupportFileSaved();
 }

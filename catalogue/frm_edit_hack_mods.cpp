@@ -33,9 +33,9 @@ constexpr int AddAfterCode = 1;
 
 // The value a list stands for: its index plus `first`, or the kept stored value when it shows no
 // selection.
-QVariant Chosen(const QComboBox* list, const QVariant& kept, int first)
+OptNumber Chosen(int index, const OptNumber& kept, int first)
 {
-    return list->currentIndex() >= 0 ? QVariant(list->currentIndex() + first) : kept;
+    return index >= 0 ? OptNumber(index + first) : kept;
 }
 
 void SelectLast(QComboBox* list, const QString& text)
@@ -54,8 +54,9 @@ void frmEditHack::FillModList()
     mods.ReOpen(ModsSql());
     cmbModOrder->clear();
     const bool validate = chkValMods->isChecked();
+    const ModRowReader rows(mods);
     for (mods.MoveFirst(); !mods.EOF(); mods.MoveNext()) {
-        fgModList->AddItem(ModListCells(state_, mods, validate));
+        fgModList->AddItem(ModListCells(state_, rows, validate));
         cmbModOrder->addItem(QString::number(cmbModOrder->count() + 1));
     }
     if (!AddMultipleMode)
@@ -89,26 +90,26 @@ void frmEditHack::ShowSelectedMod()
 
 void frmEditHack::LoadModFields()
 {
-    const Recordset& mods = *state_.HackDataRecordset;
-    keptInst_ = mods.Value("ModInst");
-    keptOrder_ = mods.Value("ModOrder");
-    keptDir_ = mods.Value("PrimaryDir");
-    keptAction_ = mods.Value("ActionType");
+    const ModEntry mod = ReadModEntry(*state_.HackDataRecordset);
+    keptInst_ = mod.ModInst;
+    keptOrder_ = mod.ModOrder;
+    keptDir_ = mod.PrimaryDir;
+    keptAction_ = mod.ActionType;
     cmbModInst->setCurrentIndex(ListIndexOf(keptInst_, cmbModInst->count()));
     cmbModOrder->setCurrentIndex(ListIndexOf(keptOrder_, cmbModOrder->count(), 1));
-    txtModFile->setText(mods.Text("FileName"));
-    txtExtendPath->setText(mods.Text("ExtendDir"));
+    txtModFile->setText(mod.FileName.value_or(QString()));
+    txtExtendPath->setText(mod.ExtendDir.value_or(QString()));
     cmbDirType->setCurrentIndex(ListIndexOf(keptDir_, cmbDirType->count()));
-    rtbOldData->setPlainText(mods.Text("OldData"));
-    rtbNewData->setPlainText(mods.Text("NewData"));
+    rtbOldData->setPlainText(mod.OldData.value_or(QString()));
+    rtbNewData->setPlainText(mod.NewData.value_or(QString()));
     SetAction(ListIndexOf(keptAction_, int(optModType.size())));
-    txtModComm->setText(mods.Text("Comment"));
+    txtModComm->setText(mod.Comment.value_or(QString()));
     ShowTextStarts();
 }
 
 void frmEditHack::ClearModFields()
 {
-    keptInst_ = keptDir_ = keptAction_ = QVariant();
+    keptInst_ = keptDir_ = keptAction_ = std::nullopt;
     SetAction(AddAfterCode);
     cmbDirType->setCurrentIndex(cmbDirType->count() > 0 ? 0 : -1);
     cmbModInst->setCurrentIndex(1);
@@ -291,17 +292,19 @@ bool frmEditHack::SaveMod()
 
 void frmEditHack::WriteModFields(Recordset& mods)
 {
+    // The file and its sub-path are stored as typed, empty text included; the other texts are Null
+    // when empty.
     mods.SetValue("HackNum", hackNum_);
-    mods.SetValue("ModInst", Chosen(cmbModInst, keptInst_, 0));
-    mods.SetValue("ModOrder", Chosen(cmbModOrder, keptOrder_, 1));
-    mods.SetValue("FileName", txtModFile->text());
-    mods.SetValue("ExtendDir", txtExtendPath->text());
-    mods.SetValue("PrimaryDir", Chosen(cmbDirType, keptDir_, 0));
-    mods.SetValue("OldData", NullIfEmpty(BoxText(rtbOldData)));
-    mods.SetValue("NewData", NullIfEmpty(BoxText(rtbNewData)));
-    const int action = optModType[0]->group()->checkedId();
-    mods.SetValue("ActionType", action >= 0 ? QVariant(action) : keptAction_);
-    mods.SetValue("Comment", NullIfEmpty(txtModComm->text()));
+    WriteModEntry(mods,
+                  {.FileName = txtModFile->text(),
+                   .ModInst = Chosen(cmbModInst->currentIndex(), keptInst_, 0),
+                   .ModOrder = Chosen(cmbModOrder->currentIndex(), keptOrder_, 1),
+                   .PrimaryDir = Chosen(cmbDirType->currentIndex(), keptDir_, 0),
+                   .ExtendDir = txtExtendPath->text(),
+                   .OldData = NullIfEmptyText(BoxText(rtbOldData)),
+                   .NewData = NullIfEmptyText(BoxText(rtbNewData)),
+                   .ActionType = Chosen(optModType[0]->group()->checkedId(), keptAction_, 0),
+                   .Comment = NullIfEmptyText(txtModComm->text())});
 }
 
 void frmEditHack::ValidationClicked()

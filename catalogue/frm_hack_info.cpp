@@ -1,6 +1,7 @@
 #include "catalogue/frm_hack_info.h"
 
 #include "app/app_state.h"
+#include "database/hack_rows.h"
 #include "widgets/fixed_pitch_font.h"
 
 #include <QFormLayout>
@@ -21,7 +22,7 @@ QLineEdit* MakeBox(QWidget* parent)
 }
 
 // The hack type as the viewer names it; empty for a type the program does not produce.
-QString HackTypeText(int hackType)
+QString HackTypeText(qint64 hackType)
 {
     switch (hackType) {
     case 0:
@@ -77,16 +78,16 @@ frmHackInfo::frmHackInfo(AppState& state, QWidget* parent)
 
 void frmHackInfo::Load(AppState& state)
 {
-    const Recordset& hack = *state.HackInfoRecordset;
-    txtHackName->setText(hack.Text("Name"));
-    txtHackType->setText(hack.IsNull("HackType") ? QString() : HackTypeText(hack.Int("HackType")));
-    txtAuthName->setText(hack.Text("AuthName"));
-    txtAuthEmail->setText(hack.Text("AuthEmail"));
-    txtHackVersion->setText(hack.Text("Version"));
-    txtHomePage->setText(hack.Text("HomePage"));
-    txtUpdateURL->setText(hack.Text("UpdateURL"));
-    txtCopyright->setText(hack.Text("Copyright"));
-    txtHackComm->setPlainText(hack.Text("Comments"));
+    const HackInfoFields hack = ReadHackInfoFields(*state.HackInfoRecordset);
+    txtHackName->setText(hack.Name.value_or(QString()));
+    txtHackType->setText(hack.HackType ? HackTypeText(*hack.HackType) : QString());
+    txtAuthName->setText(hack.AuthName.value_or(QString()));
+    txtAuthEmail->setText(hack.AuthEmail.value_or(QString()));
+    txtHackVersion->setText(hack.Version.value_or(QString()));
+    txtHomePage->setText(hack.HomePage.value_or(QString()));
+    txtUpdateURL->setText(hack.UpdateURL.value_or(QString()));
+    txtCopyright->setText(hack.Copyright.value_or(QString()));
+    txtHackComm->setPlainText(hack.Comments.value_or(QString()));
 }
 
 } // namespace zp

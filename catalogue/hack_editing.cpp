@@ -32,25 +32,23 @@ bool Checkable(const AppState& state, const ModTarget& target)
 
 } // namespace
 
-int ListIndexOf(const QVariant& stored, int count, int first)
+int ListIndexOf(const OptNumber& stored, int count, int first)
 {
-    bool isNumber = false;
-    const int index = stored.toInt(&isNumber) - first;
-    return !stored.isNull() && isNumber && index >= 0 && index < count ? index : -1;
+    return stored && *stored - first >= 0 && *stored - first < count ? int(*stored - first) : -1;
 }
 
-QString CheckModFile(const AppState& state, const Recordset& mods)
+QString CheckModFile(const AppState& state, const ModEntry& mod)
 {
-    const ModTarget target = ModTargetFrom(CurrentLayout(state), mods);
+    const ModTarget target = ModTargetOf(CurrentLayout(state), mod);
     const QString folder = Below(state.SourceDir, target.directory);
     if (!Checkable(state, target) || !DirExists(folder))
         return No;
     return FindFileInTree(target.fileName, folder).isEmpty() ? No : Yes;
 }
 
-QString CheckModOldData(const AppState& state, const Recordset& mods)
+QString CheckModOldData(const AppState& state, const ModEntry& mod)
 {
-    const ModTarget target = ModTargetFrom(CurrentLayout(state), mods);
+    const ModTarget target = ModTargetOf(CurrentLayout(state), mod);
     if (!Checkable(state, target))
         return No;
     WorkBuffer source;
@@ -59,27 +57,25 @@ QString CheckModOldData(const AppState& state, const Recordset& mods)
     } catch (const std::exception&) {
         return No;
     }
-    return FoldedSearch(ToCrLf(mods.Text("OldData"))).IndexIn(source.Searchable(), 0) >= 0 ? Yes : No;
+    return FoldedSearch(ToCrLf(mod.OldData.value_or(QString()))).IndexIn(source.Searchable(), 0) >= 0 ? Yes : No;
 }
 
-QStringList ModListCells(const AppState& state, const Recordset& mods, bool validate)
+QStringList ModListCells(const AppState& state, const ModRowReader& mods, bool validate)
 {
+    const ModEntry mod = mods.Read(ModTexts::Without);
     QString fileFound, oldDataFound;
     if (validate) {
-        fileFound = CheckModFile(state, mods);
-        oldDataFound = fileFound == Yes ? CheckModOldData(state, mods) : No;
+        fileFound = CheckModFile(state, mod);
+        oldDataFound = fileFound == Yes ? CheckModOldData(state, mods.Read()) : No;
     }
-    const QVariant instance = mods.Value("ModInst");
-    const QString instanceText
-        = instance.isNull() ? QString() : (instance.toInt() == 0 ? QStringLiteral("All") : instance.toString());
     return {fileFound,
             oldDataFound,
-            mods.Text("ModOrder"),
-            instanceText,
-            mods.Text("FileName"),
-            ActionName(ActionCodeOf(mods.Value("ActionType"))),
-            LocationNames(state.CurrentHackType).value(mods.Int("PrimaryDir", -1)),
-            mods.Text("Comment")};
+            mod.ModOrder ? QString::number(*mod.ModOrder) : QString(),
+            InstanceName(mod.ModInst),
+            mod.FileName.value_or(QString()),
+            ActionName(ActionCodeOf(mod.ActionType)),
+            LocationNames(state.CurrentHackType).value(LocationIndex(mod.PrimaryDir)),
+            mod.Comment.value_or(QString())};
 }
 
 void RenumberMods(Recordset& mods)
@@ -112,9 +108,7 @@ void AddSupportFile(AppState& state, int hackNum, const QString& path, int locat
     files.AddNew();
     try {
         files.SetValue("HackNum", hackNum);
-        files.SetValue("FileName", FileNameOf(path));
-        files.SetValue("Location", location);
-        files.SetValue("CustomDir", NullIfEmpty(customDir));
+        WriteSupportFileEntry(files, {location, FileNameOf(path), NullIfEmptyText(customDir)});
         files.SetBlobFromFile("FileData", path);
         files.Update();
     } catch (...) {

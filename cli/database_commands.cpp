@@ -8,6 +8,7 @@
 #include "cli/session.h"
 #include "core/catalogue_operations.h"
 #include "core/install_log.h"
+#include "database/hack_rows.h"
 #include "database/sql.h"
 #include "engine/modification_engine.h"
 
@@ -27,7 +28,7 @@ void PrintLine(const QString& line)
 // The action's name, or the stored code itself when it names no action.
 QString ActionText(const Recordset& mods)
 {
-    const QString name = ActionName(ActionCodeOf(mods.Value("ActionType")));
+    const QString name = ActionName(ActionCodeOf(NumberField(mods, "ActionType")));
     return name.isEmpty() ? mods.Text("ActionType") : name;
 }
 
@@ -39,12 +40,13 @@ void PrintMods(AppState& state, int hackNum, int hackType)
     const QStringList locations = LocationNames(hackType);
     for (; !mods.EOF(); mods.MoveNext()) {
         const int instance = mods.Int("ModInst");
-        PrintLine(TabSeparated({mods.Text("ModOrder"),
-                                mods.Text("FileName"),
-                                locations.value(LocationIndex(mods.Value("PrimaryDir")), mods.Text("PrimaryDir")),
-                                mods.Text("ExtendDir"),
-                                ActionText(mods),
-                                instance == 0 ? QStringLiteral("All") : QString::number(instance)}));
+        PrintLine(
+            TabSeparated({mods.Text("ModOrder"),
+                          mods.Text("FileName"),
+                          locations.value(LocationIndex(NumberField(mods, "PrimaryDir")), mods.Text("PrimaryDir")),
+                          mods.Text("ExtendDir"),
+                          ActionText(mods),
+                          instance == 0 ? QStringLiteral("All") : QString::number(instance)}));
     }
 }
 
@@ -56,7 +58,7 @@ void PrintSupportFiles(AppState& state, int hackNum, int hackType)
     const QStringList locations = LocationNames(hackType);
     for (; !files.EOF(); files.MoveNext()) {
         PrintLine(TabSeparated({files.Text("FileName"),
-                                locations.value(LocationIndex(files.Value("Location")), files.Text("Location")),
+                                locations.value(LocationIndex(NumberField(files, "Location")), files.Text("Location")),
                                 files.Text("CustomDir"),
                                 QStringLiteral("%1 bytes").arg(files.BlobSize("FileData"))}));
     }

@@ -7,20 +7,16 @@ bool IsActionCode(int actionType)
     return actionType >= AddBefore && actionType <= Delete;
 }
 
-int ActionCodeOf(const QVariant& value)
+int ActionCodeOf(const OptNumber& stored)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: {
-        bool whole = false;
-        const qlonglong code = value.toLongLong(&whole);
-        return whole && code >= AddBefore && code <= Delete ? int(code) : -1;
-    }
-    default:
-        return -1;
-    }
+    return stored && *stored >= AddBefore && *stored <= Delete ? int(*stored) : -1;
+}
+
+QString InstanceName(const OptNumber& instance)
+{
+    if (!instance)
+        return QString();
+    return *instance == 0 ? QStringLiteral("All") : QString::number(*instance);
 }
 
 QString ActionName(int actionType)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "database/hack_rows.h"
 #include "engine/modification_engine.h"
 
 #include <QString>
-#include <QVariant>
+#include <tuple>
 
 namespace zp {
 
@@ -19,26 +20,29 @@ struct ModTarget
     bool insideRoot = true; // false when location, sub-path or name would lead out of the board
 };
 
+// A mod row as the engine takes it: Null texts are empty, a Null instance is 0 ("All"), an action
+// code outside the six is -1.
+ModRecord ModRecordOf(const ModEntry& mod);
+// The ModOrder of a mod row, 0 when it is Null.
+int ModOrderOf(const ModEntry& mod);
+// Where the board file of a mod row lives in the hack's board `layout`.
+ModTarget ModTargetOf(const BoardLayout& layout, const ModEntry& mod);
+
 // Reads the mods of a HackData recordset at its current row, the columns found once: for runs over
 // many mods. A mod naming the same place as the one read before it gets that one's target.
 class ModReader
 {
 public:
     explicit ModReader(const Recordset& mods);
-    ModRecord Record() const;
+    ModEntry Entry() const;
     const ModTarget& Target(const BoardLayout& layout);
-    int Order() const;
 
 private:
-    const Recordset& mods_;
-    const int actionType_, modInst_, oldData_, newData_, fileName_, comment_, primaryDir_, extendDir_, modOrder_;
-    QVariantList place_; // PrimaryDir, ExtendDir and FileName of the last target
+    ModRowReader rows_;
+    std::tuple<OptNumber, OptText, OptText> place_; // PrimaryDir, ExtendDir and FileName of the last target
+    bool placed_ = false;
     ModTarget target_;
 };
-
-// The mod at the current row of a HackData recordset.
-ModRecord ModRecordFrom(const Recordset& mods);
-ModTarget ModTargetFrom(const BoardLayout& layout, const Recordset& mods);
 
 // root + "/" + relative, or root alone when relative is empty.
 QString Below(const QString& root, const QString& relative);

@@ -120,7 +120,8 @@ bool ModPass::Run()
             && (next.target.relativePath != target.relativePath || next.target.insideRoot != target.insideRoot))
             start(std::exchange(next, FileWork()));
         next.target = target;
-        next.mods.push_back(FileWork::Mod {reader.Record(), reader.Order(), index});
+        const ModEntry mod = reader.Entry();
+        next.mods.push_back(FileWork::Mod {ModRecordOf(mod), ModOrderOf(mod), index});
     }
     if (!next.mods.empty())
         start(std::move(next));

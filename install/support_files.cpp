@@ -5,6 +5,7 @@
 #include "app/common.h"
 #include "app/whole_file.h"
 #include "core/install_log.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 
@@ -45,9 +46,10 @@ bool WriteSupportFiles(
     log.AddRow(
         QString(), QString(), QStringLiteral("Write Support Files"), QStringLiteral("BEGIN Support File Output"));
     for (int i = 0; i < count && !files.EOF(); ++i, files.MoveNext()) {
-        const QString name = files.Text("FileName");
+        const SupportFileEntry file = ReadSupportFileEntry(files);
+        const QString& name = file.FileName;
         const QString directory
-            = ResolveSupportFileDirectory(layout, LocationIndex(files.Value("Location")), files.Value("CustomDir"));
+            = ResolveSupportFileDirectory(layout, LocationIndex(file.Location), FieldValue(file.CustomDir));
         const QString relative = directory + u'/' + name;
         auto fail = [&](const QString& comment, const QString& description) {
             allWritten = false;

@@ -1,62 +1,16 @@
 #pragma once
 
+#include "database/hack_rows.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <optional>
 #include <stdexcept>
 
 namespace zp {
 
 // The version this program writes into every hack description.
 inline constexpr const char* ZenpatchVersion = "2.0.1";
-
-using OptText = std::optional<QString>; // a nullable text field
-using OptNumber = std::optional<qint64>; // a nullable integer field
-
-// The HackInfo fields that travel in a hack description.
-struct HackInfoFields
-{
-    OptNumber HackType;
-    OptText Name;
-    OptText AuthName;
-    OptText AuthEmail;
-    OptText HomePage;
-    OptText UpdateURL;
-    OptText Copyright;
-    OptText Version;
-    OptText PreInstallCom;
-    OptText PostInstallCom;
-    OptText Comments;
-
-    bool operator==(const HackInfoFields&) const = default;
-};
-
-// One HackFiles row as the support file list names it (its bytes travel as a block of their own).
-struct SupportFileEntry
-{
-    OptNumber Location;
-    QString FileName;
-    OptText CustomDir;
-
-    bool operator==(const SupportFileEntry&) const = default;
-};
-
-// One HackData row.
-struct ModEntry
-{
-    OptText FileName;
-    OptNumber ModInst;
-    OptNumber ModOrder;
-    OptNumber PrimaryDir;
-    OptText ExtendDir;
-    OptText OldData;
-    OptText NewData;
-    OptNumber ActionType;
-    OptText Comment;
-
-    bool operator==(const ModEntry&) const = default;
-};
 
 struct HackDescription
 {

@@ -5,12 +5,12 @@
 #include "app/job_lock.h"
 #include "app/whole_file.h"
 #include "core/catalogue_operations.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 #include "interchange/deflating_writer.h"
 #include "interchange/encoder_calls.h"
 #include "interchange/hack_description.h"
-#include "interchange/hack_fields.h"
 #include "interchange/interchange_common.h"
 #include "interchange/package_text.h"
 
@@ -24,7 +24,7 @@ QList<SupportFileEntry> ReadSupportFiles(Recordset& rs)
 {
     QList<SupportFileEntry> files;
     for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-        SupportFileEntry f {NumberField(rs, "Location"), rs.Text("FileName"), TextField(rs, "CustomDir")};
+        const SupportFileEntry f = ReadSupportFileEntry(rs);
         if (const QString problem = SupportFileProblem(f.FileName, f.CustomDir.value_or(QString())); !problem.isEmpty())
             throw std::runtime_error(("Support file " + f.FileName + ": " + problem).toStdString());
         files.append(f);

@@ -5,10 +5,10 @@
 #include "app/dialogs.h"
 #include "app/job_lock.h"
 #include "core/catalogue_operations.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 #include "interchange/encoder_calls.h"
-#include "interchange/hack_fields.h"
 #include "interchange/hack_unpack.h"
 #include "interchange/interchange_common.h"
 
@@ -23,9 +23,7 @@ void StoreSupportFiles(Recordset& rs, qint64 hackNum, const UnpackedHack& hack)
     for (qsizetype i = 0; i < files.size(); ++i) {
         rs.AddNew();
         rs.SetValue("HackNum", hackNum);
-        rs.SetValue("Location", FieldValue(files[i].Location));
-        rs.SetValue("FileName", files[i].FileName);
-        rs.SetValue("CustomDir", FieldValue(files[i].CustomDir));
+        WriteSupportFileEntry(rs, files[i]);
         rs.SetBlobFromFile("FileData", hack.supportFilePaths[i]);
         rs.Update();
     }

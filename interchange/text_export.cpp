@@ -8,6 +8,7 @@
 #include "app/whole_file.h"
 #include "core/catalogue_operations.h"
 #include "core/mod_actions.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 #include "interchange/hack_description.h"
@@ -57,31 +58,23 @@ QString ReadmeText(const Recordset& info, const QString& header)
     return out.Text();
 }
 
-// A Null old or new text shows as the word Null.
-QString DataText(const Recordset& mod, const char* field)
+void AppendMod(TextLines& out, const BoardLayout& layout, const ModEntry& mod)
 {
-    return mod.IsNull(field) ? QString("Null") : mod.Text(field);
-}
-
-void AppendMod(TextLines& out, const BoardLayout& layout, const Recordset& mod)
-{
-    const int action = ActionCodeOf(mod.Value("ActionType"));
-    const QString instance = mod.IsNull("ModInst") ? QString()
-        : mod.Int("ModInst") == 0                  ? QString("All")
-                                                   : QString::number(mod.Int("ModInst"));
     out << "[> BEGIN MOD <]"
-        << "Filename: " + mod.Text("FileName")
-        << "Location: " + ResolveModDirectory(layout, LocationIndex(mod.Value("PrimaryDir")), mod.Value("ExtendDir"))
-        << "Action: " + ActionName(action) << "Instance: " + instance << "Comment: " + mod.Text("Comment");
-    out << Dashes24 << "Old Data:" << Dashes24 << DataText(mod, "OldData") << "";
-    out << Dashes24 << "New Data:" << Dashes24 << DataText(mod, "NewData") << "";
+        << "Filename: " + mod.FileName.value_or(QString())
+        << "Location: " + ResolveModDirectory(layout, LocationIndex(mod.PrimaryDir), FieldValue(mod.ExtendDir))
+        << "Action: " + ActionName(ActionCodeOf(mod.ActionType)) << "Instance: " + InstanceName(mod.ModInst)
+        << "Comment: " + mod.Comment.value_or(QString());
+    // A Null old or new text shows as the word Null.
+    out << Dashes24 << "Old Data:" << Dashes24 << mod.OldData.value_or(QStringLiteral("Null")) << "";
+    out << Dashes24 << "New Data:" << Dashes24 << mod.NewData.value_or(QStringLiteral("Null")) << "";
     out << "[> END MOD <]"
         << "";
 }
 
-QString SupportFileLocation(const BoardLayout& layout, const Recordset& file)
+QString SupportFileLocation(const BoardLayout& layout, const SupportFileEntry& file)
 {
-    return ResolveTextExportDirectory(layout, LocationIndex(file.Value("Location")), file.Value("CustomDir"));
+    return ResolveTextExportDirectory(layout, LocationIndex(file.Location), FieldValue(file.CustomDir));
 }
 
 // The text of the mods and support files of the hack whose HackInfo row `info` holds, in the
@@ -100,13 +93,16 @@ HackText(AppState& state, const BoardLayout& layout, const Recordset& info, Reco
 
     Recordset mods(state.Connection);
     mods.Open(sql::SelectHackDataOf + num + sql::OrderByFileNameUpper);
+    const ModRowReader rows(mods);
     for (mods.MoveFirst(); !mods.EOF(); mods.MoveNext())
-        AppendMod(out, layout, mods);
+        AppendMod(out, layout, rows.Read());
 
     if (files.RecordCount() > 0) {
         out << "[Support Files]";
-        for (files.MoveFirst(); !files.EOF(); files.MoveNext())
-            out << "Filename: " + files.Text("FileName") << "Location: " + SupportFileLocation(layout, files) << "";
+        for (files.MoveFirst(); !files.EOF(); files.MoveNext()) {
+            const SupportFileEntry file = ReadSupportFileEntry(files);
+            out << "Filename: " + file.FileName << "Location: " + SupportFileLocation(layout, file) << "";
+        }
     }
     return out.Text();
 }
@@ -118,8 +114,9 @@ void WriteSupportFiles(
     AppState& state, const BoardLayout& layout, Recordset& files, const QString& folder, ExportResult& result)
 {
     for (files.MoveFirst(); !files.EOF(); files.MoveNext()) {
-        const QString name = files.Text("FileName");
-        const QString location = SupportFileLocation(layout, files);
+        const SupportFileEntry file = ReadSupportFileEntry(files);
+        const QString& name = file.FileName;
+        const QString location = SupportFileLocation(layout, file);
         std::optional<QString> target = JoinInsideRoot(folder, location);
         if (!target || !IsPlainFileName(name) || !LinkOnTheWay(folder, location + "/" + name).isEmpty()
             || (!DirExists(*target) && !MakePath(*target))) {

@@ -7,6 +7,7 @@
 #include "app/whole_file.h"
 #include "core/catalogue_operations.h"
 #include "core/install_log.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 #include "engine/mod_target.h"
@@ -457,17 +458,20 @@ std::optional<std::vector<PublishFile>> InstalledFiles(AppState& state, int hack
     std::map<QString, PublishFile> files;
     Recordset mods(state.Connection);
     mods.ReOpen(sql::SelectHackDataOf + QString::number(hackNum) + sql::OrderByFileNameModOrder);
+    const ModRowReader rows(mods);
     for (mods.MoveFirst(); mods.RecordCount() > 0 && !mods.EOF(); mods.MoveNext()) {
-        const ModTarget target = ModTargetFrom(layout, mods);
+        const ModEntry mod = rows.Read(ModTexts::Without);
+        const ModTarget target = ModTargetOf(layout, mod);
         if (target.insideRoot)
-            AddFile(files, target.relativePath, LocationIndex(mods.Value("PrimaryDir")));
+            AddFile(files, target.relativePath, LocationIndex(mod.PrimaryDir));
     }
     Recordset support(state.Connection);
     support.ReOpen(sql::SelectHackFilesOf + QString::number(hackNum) + sql::OrderByFileName);
     for (support.MoveFirst(); support.RecordCount() > 0 && !support.EOF(); support.MoveNext()) {
-        const int location = LocationIndex(support.Value("Location"));
-        const QString folder = ResolveSupportFileDirectory(layout, location, support.Value("CustomDir"));
-        AddFile(files, folder + u'/' + support.Text("FileName"), location);
+        const SupportFileEntry file = ReadSupportFileEntry(support);
+        const int location = LocationIndex(file.Location);
+        const QString folder = ResolveSupportFileDirectory(layout, location, FieldValue(file.CustomDir));
+        AddFile(files, folder + u'/' + file.FileName, location);
     }
     std::vector<PublishFile> list;
     for (auto& [path, file] : files)

@@ -3,13 +3,13 @@
 #include "authoring/step_instructions.h"
 #include "board_tree.h"
 #include "core/install_log.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
 #include "engine/modification_engine.h"
 #include "install/fixed_installation_options.h"
 #include "install/trial_installation.h"
 #include "install/unified_diff.h"
-#include "interchange/hack_fields.h"
 #include "interchange/text_export.h"
 
 #include <QProcess>

@@ -2,9 +2,9 @@
 
 #include "app/common.h"
 #include "core/catalogue_operations.h"
+#include "database/hack_rows.h"
 #include "database/recordset.h"
 #include "database/sql.h"
-#include "interchange/hack_fields.h"
 
 #include <QFile>
 #include <zlib.h>
@@ -43,9 +43,7 @@ qint64 InterchangeFixture::AddHack(const HackInfoFields& info,
     for (const SupportFileData& f : files) {
         support.AddNew();
         support.SetValue("HackNum", num);
-        support.SetValue("Location", FieldValue(f.entry.Location));
-        support.SetValue("FileName", f.entry.FileName);
-        support.SetValue("CustomDir", FieldValue(f.entry.CustomDir));
+        WriteSupportFileEntry(support, f.entry);
         support.AppendChunk("FileData", f.bytes);
         support.Update();
     }
