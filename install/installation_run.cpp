@@ -49,8 +49,9 @@ public:
     // Several hacks in this order, each over the working copies the earlier ones left; every file
     // is put in place once all of them are done.
     InstallOutcome RunSeveral(const std::vector<int>& hackNums);
-    // Why the run halted, when it did.
-    const std::optional<UserMessage>& HaltMessage() const { return halt_; }
+    // Why the run halted, when it did; otherwise the notice that a changed file was skipped, if one
+    // was.
+    const std::optional<UserMessage>& Message() const { return halt_ ? halt_ : skipped_; }
 
 private:
     // Opens the hack's row, readies the engine for it and logs the row that names it; false, with a
@@ -82,6 +83,7 @@ private:
     std::set<QString> placed_; // the files put in their place
     int supportFiles_ = 0; // support files staged in the work folder
     std::optional<UserMessage> halt_; // why the run halted
+    std::optional<UserMessage> skipped_; // a changed file was skipped: the work folder was lost
 };
 
 InstallOutcome InstallationRun::Run(int hackNum)
@@ -212,6 +214,8 @@ bool InstallationRun::InstallHack(bool stageSupportFiles)
     if (!pass.Run())
         return false;
     part.allWritten = pass.AllWritten();
+    if (pass.WorkFolderLost())
+        skipped_ = UserMessage {QStringLiteral("Unable to create Modification Dir, mod file skipped."), ProgramTitle};
     for (const ModResult& mod : pass.Results()) {
         if (saved_.count(mod.relativePath) > 0)
             part.files.insert(mod.relativePath);
@@ -303,7 +307,7 @@ InstallResult RunAsInstallationJob(AppState& state,
     return RunForResult(state, DatabaseUse::Writes, InstallOutcome::Halted, [&] {
         InstallationRun installation(state, host, log);
         const InstallOutcome outcome = run(installation);
-        return InstallResult {outcome, installation.HaltMessage()};
+        return InstallResult {outcome, installation.Message()};
     });
 }
 

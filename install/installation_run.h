@@ -18,7 +18,8 @@ enum class InstallOutcome {
     Halted, // the job could not start or a folder could not be made; the result's message says why
 };
 
-// The message says why the run halted.
+// The message says why the run halted, or that a changed board file was skipped because the work
+// folder was lost during the run ("Unable to create Modification Dir, mod file skipped.").
 using InstallResult = JobResult<InstallOutcome>;
 
 // Installs the hack `hackNum` as one job (JobLock):

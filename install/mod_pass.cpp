@@ -2,7 +2,6 @@
 
 #include "app/app_state.h"
 #include "app/common.h"
-#include "app/dialogs.h"
 #include "app/worker_threads.h"
 #include "core/install_log.h"
 #include "database/recordset.h"
@@ -249,10 +248,7 @@ void ModPass::Report(const FileWork& work)
         return;
     if (work.workFile.isEmpty()) {
         allWritten_ = false;
-        state_.dialogs.messageBox(QStringLiteral("Unable to create Modification Dir, mod file skipped."),
-                                  ProgramTitle,
-                                  MsgButtons::OK,
-                                  MsgIcon::None);
+        workFolderLost_ = true;
     } else if (work.written) {
         saved_.try_emplace(work.target.relativePath, work.workFile);
     } else {

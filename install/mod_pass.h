@@ -66,6 +66,8 @@ public:
 
     // Every file reached the work folder.
     bool AllWritten() const { return allWritten_; }
+    // A changed file was skipped because the work folder was gone and could not be made again.
+    bool WorkFolderLost() const { return workFolderLost_; }
     const std::vector<ModResult>& Results() const { return results_; }
     // For each file first loaded by this pass: where it was loaded from.
     const std::map<QString, QString>& Origins() const { return origins_; }
@@ -96,6 +98,7 @@ private:
     std::map<QString, QString> origins_;
     std::vector<ModResult> results_;
     bool allWritten_ = true;
+    bool workFolderLost_ = false;
 };
 
 } // namespace zp

@@ -38,6 +38,9 @@ bool TrialInstallation::Run(AppState& state, int hackNum, InstallationHost& host
         pass.LimitTo(&*limit_);
     const bool any = pass.Run();
     mods_ = pass.Results();
+    // A trial that lost a changed file would answer for files it does not hold.
+    if (pass.WorkFolderLost())
+        throw std::runtime_error("Unable to create Modification Dir, trial stopped.");
     if (!any)
         return false;
     WriteSupportFiles(state, hackNum, layout, log, [this](const QString& relative, Recordset& files) {

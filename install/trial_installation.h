@@ -55,7 +55,7 @@ public:
 
     // Tries the hack `hackNum` over the working copy, logging as the installation does. False when
     // the hack has no mods or is not in the database. Throws std::runtime_error when the temporary
-    // folder cannot be made.
+    // folder cannot be made, or is lost during the run.
     bool Run(AppState& state, int hackNum, InstallationHost& host, LogSink& log);
 
     // Every file of the working copy, in the order an installation writes them: the support files

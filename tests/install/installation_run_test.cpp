@@ -26,8 +26,14 @@ class TestHost : public InstallationHost
 public:
     bool searchOutput = false, deleteOutput = false, overwrite = false, lf = false;
     QStringList notes;
+    std::function<void()> beforeFile; // called as each board file is begun
 
-    bool SearchOutputFirst() const override { return searchOutput; }
+    bool SearchOutputFirst() const override
+    {
+        if (beforeFile)
+            beforeFile();
+        return searchOutput;
+    }
     bool DeleteOutputFirst() const override { return deleteOutput; }
     bool OverwriteSource() const override { return overwrite; }
     bool LfLineEnds() const override { return lf; }
@@ -785,6 +791,38 @@ TEST_F(InstallationRunTest, ABusyProgramFolderIsARefusalInTheResult)
         EXPECT_TRUE(refusal.value_or(UserMessage()).text.startsWith("Another Zenpatch job is using "));
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(Read(source + "/cgi-bin/forum.cgi"), "y");
+}
+
+TEST_F(InstallationRunTest, AWorkFolderLostDuringTheRunIsToldInTheResultAndStopsATrial)
+{
+    Write(source + "/cgi-bin/forum.cgi", "x");
+    const int hack = AddHack("Lost");
+    AddMod(hack, 1, "forum.cgi", 0, "", Replace, 1, "x", "y");
+    const QString work = state.ProgramFolder + "/zpk_inst_temp";
+    // A link to nowhere where the folder was: the folder cannot be made again.
+    const auto lose = [](const QString& folder) {
+        QDir(folder).removeRecursively();
+        QFile::link(folder + ".nowhere", folder);
+    };
+    host.beforeFile = [&] { lose(work); };
+    const InstallResult result = RunInstallation(state, hack, host, log);
+    EXPECT_EQ(result.outcome, InstallOutcome::Completed);
+    EXPECT_EQ(result.message, UserMessage({"Unable to create Modification Dir, mod file skipped.", "Zenpatch"}));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(Exists(output + "/cgi-bin/forum.cgi"));
+    EXPECT_EQ(LastInstall(hack), "");
+
+    // A trial's folder is its own: the first run makes it, the second loses it.
+    Write(source + "/cgi-bin/other.cgi", "x");
+    const int other = AddHack("Other");
+    AddMod(other, 1, "other.cgi", 0, "", Replace, 1, "x", "y");
+    host.beforeFile = nullptr;
+    TrialInstallation trial(source);
+    ASSERT_TRUE(trial.Run(state, hack, host, log));
+    const QString trialFolder = QFileInfo(trial.Files().front().workFile).path();
+    host.beforeFile = [&] { lose(trialFolder); };
+    EXPECT_THROW(trial.Run(state, other, host, log), std::runtime_error);
+    QFile::remove(trialFolder);
 }
 
 TEST_F(InstallationRunTest, OutputFolderThatCannotBeMadeHaltsTheRun)
